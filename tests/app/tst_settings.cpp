@@ -4,12 +4,14 @@
 #include "IniFile.h"
 #include "LookUpSettings.h"
 #include "SettingsLocation.h"
+#include "EppSetupPage.h"
 #include "TSetupDlg.h"
 
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -265,6 +267,79 @@ private slots:
         }, QDialog::Accepted);
         form->close();
         QCOMPARE(readBytes(settingsPath()), before + written);
+    }
+
+    // The EPP keys: after every other key and each only once set; a file that
+    // holds them, opened and closed with OK, keeps its bytes; the next start shows them.
+    void eppSettings_data()
+    {
+        QTest::addColumn<QByteArray>("stored");  // after the WhoIs server
+        QTest::addColumn<QStringList>("typed");  // server, client, password, certificate, key, CA; empty: untouched
+        QTest::addColumn<QByteArray>("written"); // after the WhoIs server
+        const QByteArray all = "EPP Server=epp.example.net:7000\r\nEPP Client ID=ClientX\r\nEPP Certificate=c.pem\r\n"
+                               "EPP Key=k.pem\r\nEPP CA File=ca.pem\r\nEPP Password=foo-BAR2\r\n";
+        QTest::newRow("set") << QByteArray() << QStringList{"epp.example.net:7000", "ClientX", "foo-BAR2", "c.pem", "k.pem", "ca.pem"}
+                             << all;
+        QTest::newRow("unchanged") << all << QStringList() << all;
+        QTest::newRow("server only") << QByteArray() << QStringList{"epp.example.net", "", "", "", "", ""}
+                                     << QByteArray("EPP Server=epp.example.net\r\n");
+        QTest::newRow("emptied") << QByteArray("EPP Server=epp.example.net\r\nEPP Hosts=Attributes\r\n")
+                                 << QStringList{"", "", "", "", "", ""}
+                                 << QByteArray("EPP Server=\r\nEPP Hosts=Attributes\r\n");
+    }
+    void eppSettings()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QStringList, typed);
+        QFETCH(QByteArray, written);
+        writeBytes(m_dir.filePath("k.pem"), "-----BEGIN PRIVATE KEY-----\n");
+        QVERIFY(QFile::setPermissions(m_dir.filePath("k.pem"), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        const QByteArray before = "[Setup]\r\nServer=a\r\nEMail Address=b\r\nName=c\r\nMailto=d\r\nWhoIs Server=w\r\n";
+        writeBytes(settingsPath(), before + stored);
+        ScriptedPrompter prompter;
+        auto form = makeForm(settingsPath(), prompter);
+        const bool usable = !typed.value(0, stored.contains("Server=epp") ? "x" : "").isEmpty();
+        runSetup(*form, [&](TSetupDlg *d) {
+            EppSetupPage *g = d->Epp;
+            QLineEdit *edits[] = {g->EppServerEdit, g->EppClientIdEdit, g->EppPasswordEdit,
+                                  g->EppCertificateEdit, g->EppKeyEdit, g->EppCaFileEdit};
+            for (int i = 0; i < typed.size(); ++i)
+                edits[i]->setText(typed[i]);
+        }, QDialog::Accepted);
+        QCOMPARE(form->control<QPushButton>("HostSendToRegistry")->isEnabled(), usable);
+        form->close();
+        QCOMPARE(readBytes(settingsPath()), before + written);
+        // Read back as written.
+        auto again = makeForm(settingsPath(), prompter);
+        const EppSetup shown = shownSettings(*again).epp;
+        if (!typed.isEmpty())
+            QCOMPARE((QStringList{shown.server, shown.clientId, shown.password, shown.certificate, shown.key, shown.caFile}),
+                     typed);
+        QCOMPARE(prompter.errors, QStringList());
+    }
+
+    // A key file others may read: OK is refused, the reason under the field, until it is the user's alone.
+    void eppKeyOthersMayReadIsRefused()
+    {
+        const QString key = m_dir.filePath("open.key");
+        writeBytes(key, "-----BEGIN PRIVATE KEY-----\n");
+        QVERIFY(QFile::setPermissions(key, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                               QFileDevice::ReadOther));
+        ScriptedPrompter prompter;
+        auto form = makeForm(settingsPath(), prompter);
+        runSetup(*form, [&](TSetupDlg *d) {
+            d->Epp->EppKeyEdit->setText(key);
+            d->accept();
+            QVERIFY(d->isVisible());
+            QVERIFY(d->Epp->EppKeyNote->isVisible());
+            QVERIFY2(d->Epp->EppKeyNote->text().contains("Others may read this key file (mode 644)"),
+                     qPrintable(d->Epp->EppKeyNote->text()));
+            // Shown whole: the page holds two notes without growing.
+            const QRect note(d->Epp->EppKeyNote->mapTo(d, QPoint()), d->Epp->EppKeyNote->size());
+            QVERIFY(d->contentsRect().contains(note));
+            QVERIFY(QFile::setPermissions(key, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        }, QDialog::Accepted);
+        QCOMPARE(shownSettings(*form).epp.key, key);
     }
 
     void connectionSettingsAreKeptAfterTheOthers()
